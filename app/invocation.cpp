@@ -1,0 +1,198 @@
+#include "invocation.h"
+
+#include <QCommandLineParser>
+
+#include <limits>
+
+namespace Corvane::Admin {
+
+namespace {
+
+using Command = Invocation::Command;
+
+struct CommandSpec
+{
+    Command command;
+    QStringList words;
+    QStringList argumentNames;
+    QStringList options;
+};
+
+const QList<CommandSpec> &commands()
+{
+    static const QList<CommandSpec> list = {
+        {Command::Gui, {QStringLiteral("gui")}, {}, {QStringLiteral("database")}},
+        {Command::Init,
+         {QStringLiteral("init")},
+         {},
+         {QStringLiteral("database"), QStringLiteral("web-folder"), QStringLiteral("demo")}},
+        {Command::TableAdd,
+         {QStringLiteral("table"), QStringLiteral("add")},
+         {QStringLiteral("NAME")},
+         {QStringLiteral("database"), QStringLiteral("id"), QStringLiteral("idtable"),
+          QStringLiteral("localname"), QStringLiteral("fallback-name"),
+          QStringLiteral("inspector")}},
+        {Command::SettingsSet,
+         {QStringLiteral("settings"), QStringLiteral("set")},
+         {QStringLiteral("PATH"), QStringLiteral("NAME"), QStringLiteral("VALUE")},
+         {QStringLiteral("database")}},
+        {Command::SettingsGet,
+         {QStringLiteral("settings"), QStringLiteral("get")},
+         {QStringLiteral("PATH"), QStringLiteral("NAME")},
+         {QStringLiteral("database")}},
+        {Command::Publish,
+         {QStringLiteral("publish")},
+         {},
+         {QStringLiteral("database"), QStringLiteral("language")}},
+        {Command::ActionPadsShow,
+         {QStringLiteral("actionpads"), QStringLiteral("show")},
+         {},
+         {QStringLiteral("database"), QStringLiteral("json")}},
+        {Command::ActionPadsExtract,
+         {QStringLiteral("actionpads"), QStringLiteral("extract")},
+         {QStringLiteral("OUT.zip")},
+         {QStringLiteral("database")}},
+    };
+    return list;
+}
+
+QList<QCommandLineOption> allOptions()
+{
+    auto valued = [](const QString &name, const QString &valueName) {
+        return QCommandLineOption(name, QString(), valueName);
+    };
+    return {valued(QStringLiteral("database"), QStringLiteral("D")),
+            valued(QStringLiteral("web-folder"), QStringLiteral("DIR")),
+            QCommandLineOption(QStringLiteral("demo")),
+            valued(QStringLiteral("id"), QStringLiteral("N")),
+            valued(QStringLiteral("idtable"), QStringLiteral("N")),
+            valued(QStringLiteral("localname"), QStringLiteral("TEXT")),
+            valued(QStringLiteral("fallback-name"), QStringLiteral("TEXT")),
+            valued(QStringLiteral("inspector"), QStringLiteral("NAME")),
+            valued(QStringLiteral("language"), QStringLiteral("L")),
+            QCommandLineOption(QStringLiteral("json")),
+            QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")})};
+}
+
+const CommandSpec &findCommand(const QStringList &positional)
+{
+    for (const CommandSpec &spec : commands()) {
+        if (positional.mid(0, spec.words.size()) == spec.words)
+            return spec;
+    }
+    const QString first = positional.constFirst();
+    QStringList subcommands;
+    for (const CommandSpec &spec : commands()) {
+        if (spec.words.size() > 1 && spec.words.constFirst() == first)
+            subcommands.append(spec.words.at(1));
+    }
+    if (!subcommands.isEmpty()) {
+        if (positional.size() < 2)
+            throw UsageError(QStringLiteral("\"%1\" needs one of: %2")
+                                 .arg(first, subcommands.join(QStringLiteral(", "))));
+        throw UsageError(QStringLiteral("unknown command \"%1 %2\"; \"%1\" takes: %3")
+                             .arg(first, positional.at(1), subcommands.join(QStringLiteral(", "))));
+    }
+    throw UsageError(QStringLiteral("unknown command \"%1\"; run corvane-admin --help for the "
+                                    "commands")
+                         .arg(first));
+}
+
+qint64 parseInteger(const QString &text, const QString &option, qint64 minimum)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok || number < minimum || number > std::numeric_limits<qint32>::max())
+        throw UsageError(QStringLiteral("--%1 takes a whole number%2, not \"%3\"")
+                             .arg(option,
+                                  minimum > 0 ? QStringLiteral(" from %1").arg(minimum) : QString(),
+                                  text));
+    return number;
+}
+
+} // namespace
+
+Invocation Invocation::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(allOptions());
+    if (!parser.parse(arguments))
+        throw UsageError(parser.errorText());
+
+    Invocation invocation;
+    if (parser.isSet(QStringLiteral("help"))) {
+        invocation.command = Command::Help;
+        return invocation;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        positional.append(QStringLiteral("gui"));
+    const CommandSpec &spec = findCommand(positional);
+    invocation.command = spec.command;
+    invocation.arguments = positional.mid(spec.words.size());
+    const QString commandName = spec.words.join(QLatin1Char(' '));
+
+    if (invocation.arguments.size() < spec.argumentNames.size())
+        throw UsageError(
+            QStringLiteral("\"%1\" needs %2")
+                .arg(commandName,
+                     spec.argumentNames.mid(invocation.arguments.size()).join(QLatin1Char(' '))));
+    if (invocation.arguments.size() > spec.argumentNames.size())
+        throw UsageError(QStringLiteral("\"%1\" takes no argument \"%2\"")
+                             .arg(commandName, invocation.arguments.at(spec.argumentNames.size())));
+
+    for (const QString &name : parser.optionNames()) {
+        const QString option = name == QLatin1String("h") ? QStringLiteral("help") : name;
+        if (!spec.options.contains(option))
+            throw UsageError(QStringLiteral("the option --%1 does not apply to \"%2\"")
+                                 .arg(option, commandName));
+        const QStringList values = parser.values(option);
+        if (values.size() > 1)
+            throw UsageError(QStringLiteral("the option --%1 is given more than once").arg(option));
+        if (values.isEmpty())
+            invocation.flags.insert(option);
+        else
+            invocation.values.insert(option, values.constFirst());
+    }
+
+    invocation.database = invocation.value(QStringLiteral("database")).trimmed();
+    if (invocation.database.isEmpty())
+        throw UsageError(QStringLiteral("\"%1\" needs --database D: a SQLite file or a "
+                                        "postgresql://user@host/dbname URL")
+                             .arg(commandName));
+    if (invocation.has(QStringLiteral("id")))
+        parseInteger(invocation.value(QStringLiteral("id")), QStringLiteral("id"), 1);
+    if (invocation.has(QStringLiteral("idtable")))
+        parseInteger(invocation.value(QStringLiteral("idtable")), QStringLiteral("idtable"),
+                     std::numeric_limits<qint32>::min());
+    for (const QString &option : {QStringLiteral("web-folder"), QStringLiteral("language")}) {
+        if (invocation.has(option) && invocation.value(option).trimmed().isEmpty())
+            throw UsageError(QStringLiteral("the option --%1 needs a value").arg(option));
+    }
+    return invocation;
+}
+
+QString Invocation::usage()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  corvane-admin [gui]               --database D                  the administration "
+        "window\n"
+        "  corvane-admin init                --database D [--web-folder DIR] [--demo]\n"
+        "  corvane-admin table add NAME      --database D [--id N] [--idtable N] [--localname "
+        "TEXT]\n"
+        "                                                 [--fallback-name TEXT] [--inspector "
+        "NAME]\n"
+        "  corvane-admin settings set PATH NAME VALUE --database D\n"
+        "  corvane-admin settings get PATH NAME       --database D\n"
+        "  corvane-admin publish             --database D [--language L]\n"
+        "  corvane-admin actionpads show     --database D [--json]\n"
+        "  corvane-admin actionpads extract OUT.zip --database D\n"
+        "\n"
+        "D is a SQLite file path or a postgresql://user[:password]@host[:port]/dbname URL.\n"
+        "Settings paths use the settings tree's backslash: Inspectors\\Customers\\WebBar.\n");
+}
+
+} // namespace Corvane::Admin
