@@ -56,6 +56,10 @@ const QList<CommandSyntax> &commands()
          {QStringLiteral("actionpads"), QStringLiteral("extract")},
          {QStringLiteral("OUT.zip")},
          {QStringLiteral("database"), QStringLiteral("language")}},
+        {Command::ActionPadsVerify,
+         {QStringLiteral("actionpads"), QStringLiteral("verify")},
+         {},
+         {QStringLiteral("database"), QStringLiteral("language")}},
     };
     return list;
 }
@@ -197,11 +201,14 @@ QString Invocation::usage()
         "  corvane-admin settings get PATH NAME       --database D\n"
         "  corvane-admin publish             --database D [--language L]\n"
         "  corvane-admin actionpads show     --database D [--json]\n"
-        "  corvane-admin actionpads extract OUT.zip --database D\n"
+        "  corvane-admin actionpads extract OUT.zip|- --database D    (- : standard output)\n"
+        "  corvane-admin actionpads verify   --database D\n"
         "\n"
         "D is a SQLite file path or a postgresql://user[:password]@host[:port]/dbname URL.\n"
         "Every command takes --language L (en, de): the language of the windows, dialogs and\n"
         "messages of the host and its add-ins; without it CORVANE_LANGUAGE, else the system's.\n"
+        "publish exits 0 when published, 1 when nothing changed, 3 when published but the\n"
+        "server cache was not refreshed; verify exits 0 when the archive is sound, 1 when not.\n"
         "Settings paths use the settings tree's backslash: Inspectors\\Customers\\WebBar.\n");
 }
 
