@@ -21,25 +21,29 @@ struct CommandSyntax
 const QList<CommandSyntax> &commands()
 {
     static const QList<CommandSyntax> list = {
-        {Command::Gui, {QStringLiteral("gui")}, {}, {QStringLiteral("database")}},
+        {Command::Gui,
+         {QStringLiteral("gui")},
+         {},
+         {QStringLiteral("database"), QStringLiteral("language")}},
         {Command::Init,
          {QStringLiteral("init")},
          {},
-         {QStringLiteral("database"), QStringLiteral("web-folder"), QStringLiteral("demo")}},
+         {QStringLiteral("database"), QStringLiteral("web-folder"), QStringLiteral("demo"),
+          QStringLiteral("language")}},
         {Command::TableAdd,
          {QStringLiteral("table"), QStringLiteral("add")},
          {QStringLiteral("NAME")},
          {QStringLiteral("database"), QStringLiteral("id"), QStringLiteral("idtable"),
-          QStringLiteral("localname"), QStringLiteral("fallback-name"),
-          QStringLiteral("inspector")}},
+          QStringLiteral("localname"), QStringLiteral("fallback-name"), QStringLiteral("inspector"),
+          QStringLiteral("language")}},
         {Command::SettingsSet,
          {QStringLiteral("settings"), QStringLiteral("set")},
          {QStringLiteral("PATH"), QStringLiteral("NAME"), QStringLiteral("VALUE")},
-         {QStringLiteral("database")}},
+         {QStringLiteral("database"), QStringLiteral("language")}},
         {Command::SettingsGet,
          {QStringLiteral("settings"), QStringLiteral("get")},
          {QStringLiteral("PATH"), QStringLiteral("NAME")},
-         {QStringLiteral("database")}},
+         {QStringLiteral("database"), QStringLiteral("language")}},
         {Command::Publish,
          {QStringLiteral("publish")},
          {},
@@ -48,11 +52,11 @@ const QList<CommandSyntax> &commands()
         {Command::ActionPadsShow,
          {QStringLiteral("actionpads"), QStringLiteral("show")},
          {},
-         {QStringLiteral("database"), QStringLiteral("json")}},
+         {QStringLiteral("database"), QStringLiteral("json"), QStringLiteral("language")}},
         {Command::ActionPadsExtract,
          {QStringLiteral("actionpads"), QStringLiteral("extract")},
          {QStringLiteral("OUT.zip")},
-         {QStringLiteral("database")}},
+         {QStringLiteral("database"), QStringLiteral("language")}},
     };
     return list;
 }
@@ -162,7 +166,10 @@ Invocation Invocation::parse(const QStringList &arguments)
     }
 
     invocation.database = invocation.value(QStringLiteral("database")).trimmed();
-    if (invocation.database.isEmpty())
+    // The window asks for the database file when none is named (as when it is
+    // started from the desktop menu); every other command needs one.
+    if (invocation.database.isEmpty() &&
+        (invocation.command != Command::Gui || invocation.has(QStringLiteral("database"))))
         throw UsageError(QStringLiteral("\"%1\" needs --database D: a SQLite file or a "
                                         "postgresql://user@host/dbname URL")
                              .arg(commandName));
@@ -189,7 +196,7 @@ QString Invocation::usage()
 {
     return QStringLiteral(
         "Usage:\n"
-        "  corvane-admin [gui]               --database D                  the administration "
+        "  corvane-admin [gui]               [--database D] [--language L] the administration "
         "window\n"
         "  corvane-admin init                --database D [--web-folder DIR] [--demo]\n"
         "  corvane-admin table add NAME      --database D [--id N] [--idtable N] [--localname "
@@ -204,6 +211,8 @@ QString Invocation::usage()
         "  corvane-admin actionpads extract OUT.zip --database D\n"
         "\n"
         "D is a SQLite file path or a postgresql://user[:password]@host[:port]/dbname URL.\n"
+        "Every command takes --language L (en, de): the language of the windows, dialogs and\n"
+        "messages of the host and its add-ins; without it CORVANE_LANGUAGE, else the system's.\n"
         "Settings paths use the settings tree's backslash: Inspectors\\Customers\\WebBar.\n");
 }
 
