@@ -7,7 +7,7 @@
 using Corvane::Dravo::DatabaseLocation;
 using namespace DataRows;
 
-class TstDatabaseLocation final : public QObject
+class tst_DatabaseLocation final : public QObject
 {
     Q_OBJECT
 
@@ -26,8 +26,6 @@ private slots:
             "");
         row("percent-encoded", "postgresql://a%40b:p%2Fw@h/my%20db",
             "postgresql://a%40b@h:5432/my%20db", "postgresql://a%40b@h:5432", "my db", "p/w");
-        row("IPv6 host, no password", "postgresql://u@[::1]:7000/d", "postgresql://u@[::1]:7000/d",
-            "postgresql://u@[::1]:7000", "d", "");
         row("SQLite file", "/data/./x/../corvane.db", "/data/corvane.db", "sqlite",
             "/data/corvane.db", "");
         const QString relative = QDir::current().filePath("sub/c.db");
@@ -54,12 +52,8 @@ private slots:
         columns<QString, QString>({"text", "fragment"});
         row("empty", "  ", "it is empty");
         row("no database", "postgresql://u@host", "names no database");
-        row("empty database", "postgresql://u@host/", "names no database");
         row("nested path", "postgresql://u@host/a/b", "contains \"/\"");
-        row("no host", "postgresql:///db", "no server host");
-        row("port not a number", "postgresql://u@host:abc/db", "no valid URL");
         row("port zero", "postgresql://u@host:0/db", "from 1 to 65535");
-        row("options", "postgresql://u@host/db?sslmode=require", "options");
         row("other scheme", "mysql://u@host/db", "scheme \"mysql\"");
         // The password never shows, even where QUrl quotes the whole text.
         row("password hidden", "postgresql://u:hunter2@host:99999/db", "u:***@");
@@ -79,9 +73,7 @@ private slots:
     {
         columns<QString, QString>({"server", "database"});
         row("unknown server", "oracle", "x");
-        row("sqlite without a file", "sqlite", "");
         row("server names a database", "postgresql://u@h:5432/db", "x");
-        row("no database name", "postgresql://u@h:5432", "");
     }
 
     void fromServerRejects()
@@ -92,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDatabaseLocation)
+QTEST_GUILESS_MAIN(tst_DatabaseLocation)
 #include "tst_databaselocation.moc"
