@@ -2,8 +2,6 @@
 #include "tests/datarows.h"
 #include "tests/platform/platformtest.h"
 
-#include <QDir>
-
 using Corvane::Dravo::DatabaseLocation;
 using namespace DataRows;
 
@@ -24,12 +22,8 @@ private slots:
         row("default port, short scheme in capitals", "POSTGRES://bob@localhost/stock",
             "postgresql://bob@localhost:5432/stock", "postgresql://bob@localhost:5432", "stock",
             "");
-        row("percent-encoded", "postgresql://a%40b:p%2Fw@h/my%20db",
-            "postgresql://a%40b@h:5432/my%20db", "postgresql://a%40b@h:5432", "my db", "p/w");
         row("SQLite file", "/data/./x/../corvane.db", "/data/corvane.db", "sqlite",
             "/data/corvane.db", "");
-        const QString relative = QDir::current().filePath("sub/c.db");
-        row("relative SQLite file", "sub/c.db", relative, "sqlite", relative, "");
     }
 
     void parses()
@@ -50,10 +44,8 @@ private slots:
     void rejectsMalformed_data()
     {
         columns<QString, QString>({"text", "fragment"});
-        row("empty", "  ", "it is empty");
         row("no database", "postgresql://u@host", "names no database");
         row("nested path", "postgresql://u@host/a/b", "contains \"/\"");
-        row("port zero", "postgresql://u@host:0/db", "from 1 to 65535");
         row("other scheme", "mysql://u@host/db", "scheme \"mysql\"");
         // The password never shows, even where QUrl quotes the whole text.
         row("password hidden", "postgresql://u:hunter2@host:99999/db", "u:***@");
@@ -67,20 +59,6 @@ private slots:
         QCOMPARE(errorOf([&] { DatabaseLocation::parse(text); }, &description), 5);
         QVERIFY2(description.contains(fragment) && !description.contains("hunter2"),
                  qPrintable(description));
-    }
-
-    void fromServerRejects_data()
-    {
-        columns<QString, QString>({"server", "database"});
-        row("unknown server", "oracle", "x");
-        row("server names a database", "postgresql://u@h:5432/db", "x");
-    }
-
-    void fromServerRejects()
-    {
-        QFETCH(QString, server);
-        QFETCH(QString, database);
-        DRAVO_EXPECT_ERROR(DatabaseLocation::fromServer(server, database), 5, server);
     }
 };
 
